@@ -49,6 +49,12 @@ TEST_F(WaysOutTest, TheRelaysValuesAreHeldToWhatTheyMayBe) {
     EXPECT_EQ(problem(), "");
     EXPECT_TRUE(ways.settings().mail.requiresTls);
     EXPECT_EQ(ways.settings().mail.from, "quillon@corvane.example");
+    for (const char* elsewhere : {"smtp://localhost.example.net", "smtp://127.mail.example.net:25"}) {
+        set("Mail", "Relay", elsewhere);
+        EXPECT_TRUE(ways.refresh() && ways.settings().mail.requiresTls) << elsewhere;
+    }
+    set("Mail", "Relay", "smtp://user:secret@relay.example");
+    EXPECT_EQ(problem().find("secret"), std::string::npos);
     set("Mail", "Relay", "smtp://127.0.0.1:25");
     EXPECT_EQ(problem(), "");
     EXPECT_FALSE(ways.settings().mail.requiresTls) << "what does not leave the machine needs no TLS";
